@@ -1,0 +1,6 @@
+#include "netinfo/SnmpMacReader.h"
+
+const wchar_t* ReadMacBySnmp()
+{
+    return nullptr;
+}
