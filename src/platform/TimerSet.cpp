@@ -49,7 +49,7 @@ std::optional<TimerSet::Firing> TimerSet::PopDue(uint64_t now)
     const Key key = heap_.top().key;
     heap_.pop();
     Timer& timer = timers_.at(key);
-    Schedule(key, timer, timer.deadline + timer.period);
+    Schedule(key, timer, now + timer.period);
     return Firing{key.first, key.second, timer.procedure};
 }
 

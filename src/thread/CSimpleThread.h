@@ -19,10 +19,13 @@
 //   the error line "CSimpleThread::DestroyThread线程结束超时 tid:%d " is
 //   logged with the thread id, and the thread is left to finish on its own:
 //   the object forgets it and may be started again or destroyed. So a Run()
-//   that can outlast its stop time-out must, after its blocking calls, touch
-//   only state that it co-owns (e.g. through a std::shared_ptr taken at its
-//   start), never the object's own members: the object may be gone. This
-//   class itself never touches the object once Run() has returned.
+//   that can outlast its stop time-out must copy what it needs as its first
+//   statement (a std::shared_ptr to state it co-owns) and afterwards touch
+//   only that, never the object's own members: the object may be gone.
+//   StartThread returns once the new thread is about to call Run(), so only
+//   a stop time-out shorter than the thread's first steps could still find
+//   Run() not yet started. This class itself never touches the object once
+//   Run() has returned.
 // - The owner stops the thread before it destroys the object (the
 //   destructor does not wait).
 // - ThreadId() is the kernel id of the running thread (platform::

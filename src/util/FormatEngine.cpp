@@ -380,7 +380,7 @@ private:
             prefix = " ";
         }
         if (d.alternate && base == 8 && (digits.empty() || digits[0] != '0')) {
-            digits.insert(0, "0");
+            digits.insert(digits.begin(), '0');
         }
         if (d.alternate && base == 16 && value != 0) {
             prefix += d.conversion == 'X' ? "0X" : "0x";

@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <fstream>
-#include <iterator>
 #include <regex>
 #include <string>
 #include <thread>
@@ -20,6 +19,14 @@
 #include "support/TempDir.h"
 
 namespace {
+
+std::string ReadBytes(const std::filesystem::path& path)
+{
+    std::string bytes(std::filesystem::file_size(path), '\0');
+    std::ifstream in(path, std::ios::binary);
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return bytes;
+}
 
 // Points a file descriptor (1 or 2) at a temporary file while it lives.
 class FdCapture {
@@ -38,8 +45,7 @@ public:
     std::string Finish()
     {
         Restore();
-        std::ifstream in(file_, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        return ReadBytes(file_);
     }
 
 private:
@@ -59,8 +65,7 @@ private:
 
 std::wstring ReadUtf16File(const std::filesystem::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string bytes = ReadBytes(path);
     EXPECT_EQ(bytes.size() % 2, 0u);
     std::u16string units;
     for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
@@ -107,9 +112,7 @@ TEST(Logger, FileBytesAreUtf16LittleEndianWithoutMark)
     logger.SetFormat(std::make_unique<LogFormat>(LogFormat{0, true}));
     logger.Log(2, L"诺%d", 1);
     logger.Close();
-    std::ifstream in(dir.Path() / "a.log", std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    EXPECT_EQ(bytes, std::string("[\0E\0R\0R\0O\0]\0\xFA\x8B" "1\0\r\0\n\0", 20));
+    EXPECT_EQ(ReadBytes(dir.Path() / "a.log"), std::string("[\0E\0R\0R\0O\0]\0\xFA\x8B" "1\0\r\0\n\0", 20));
 }
 
 TEST(Logger, TagsFormatsAndVerbatimText)

@@ -49,6 +49,7 @@ struct Shared {
     std::atomic<int> runs{0};
     std::atomic<uint32_t> runThreadId{0};
     std::atomic<bool> ended{false};
+    Gate running;
     Gate mayReturn;
     Gate returned;
 };
@@ -69,6 +70,7 @@ protected:
         const bool ignoreStop = ignoreStop_;
         ++shared->runs;
         shared->runThreadId = platform::CurrentThreadId();
+        shared->running.Open();
         if (ignoreStop) {
             shared->mayReturn.Wait();
         } else {
@@ -188,6 +190,7 @@ TEST(CSimpleThread, ARunThatOutlastsTheTimeOutIsLoggedAndLeftToFinish)
         state = worker.State();
         ASSERT_TRUE(worker.StartThread());
         id = worker.ThreadId();
+        state->running.Wait();
         EXPECT_TRUE(worker.StopThread(20));
         EXPECT_FALSE(worker.HasThread());
         EXPECT_FALSE(state->ended);
