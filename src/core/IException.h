@@ -14,7 +14,6 @@
 //   position and throws it.
 // - Any thread; an exception object is used by one thread at a time.
 
-#include <source_location>
 #include <string>
 
 class IException {
@@ -35,12 +34,14 @@ public:
     // taken as UTF-8 and kept wide.
     void SetSourcePosition(const char* file, int line);
 
+    // The default arguments take the position of the call site (both
+    // compilers in use provide these built-ins).
     template <class E>
-    [[noreturn]] static void Throw(int code, std::wstring message,
-                                   std::source_location where = std::source_location::current())
+    [[noreturn]] static void Throw(int code, std::wstring message, const char* file = __builtin_FILE(),
+                                   int line = __builtin_LINE())
     {
         E e(code, std::move(message));
-        e.SetSourcePosition(where.file_name(), static_cast<int>(where.line()));
+        e.SetSourcePosition(file, line);
         throw e;
     }
 

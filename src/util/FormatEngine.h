@@ -21,8 +21,11 @@
 //   Whatever the argument's own width, it is converted (UTF-8 <-> wide) to
 //   the output's; a null pointer prints "(null)". A precision caps the
 //   characters taken (in an 8-bit result, never cutting a UTF-8 sequence).
-// - %c prints the argument as a character (wide output: its code point;
-//   8-bit output: its low byte, or its UTF-8 form with l, w or %C).
+// - %c prints the argument as a character of the format's width: in a
+//   wide format its code point, in an 8-bit format its low byte. The other
+//   width (%C, or l w h) converts: a wide character becomes its UTF-8
+//   form; a byte in a wide format stays itself when ASCII and becomes
+//   U+FFFD otherwise (one byte above 0x7F is no whole UTF-8 character).
 // - Floating conversions always use "." as the decimal point.
 // - %p prints the pointer as 16 uppercase hexadecimal digits.
 // - Checked at run time, never undefined: a missing argument prints

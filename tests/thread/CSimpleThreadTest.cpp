@@ -2,8 +2,8 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -204,8 +204,9 @@ TEST(CSimpleThread, ARunThatOutlastsTheTimeOutIsLoggedAndLeftToFinish)
     fileLogger.Close();
     CSingleton<TraceLogger>::Instance().SetEnabled(true);
 
+    std::string bytes(static_cast<size_t>(std::filesystem::file_size(logPath)), '\0');
     std::ifstream in(logPath, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_TRUE(in.read(bytes.data(), static_cast<std::streamsize>(bytes.size())));
     ASSERT_EQ(bytes.size() % 2, 0u);
     std::u16string units;
     for (size_t i = 0; i < bytes.size(); i += 2) {
