@@ -16,11 +16,11 @@ locale_t UnicodeLocale()
 
 wchar_t Upper(wchar_t c, locale_t locale)
 {
+    if (c < 0x80) {
+        return (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - L'a' + L'A') : c;
+    }
     if (locale != locale_t{}) {
         return static_cast<wchar_t>(towupper_l(static_cast<wint_t>(c), locale));
-    }
-    if (c >= L'a' && c <= L'z') {
-        return static_cast<wchar_t>(c - L'a' + L'A');
     }
     return c;
 }
@@ -36,6 +36,20 @@ std::wstring FoldCase(std::wstring_view name)
         folded.push_back(Upper(c, locale));
     }
     return folded;
+}
+
+bool EqualsIgnoreCase(std::wstring_view a, std::wstring_view b)
+{
+    if (a.size() != b.size()) {
+        return false;
+    }
+    const locale_t locale = UnicodeLocale();
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (Upper(a[i], locale) != Upper(b[i], locale)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace platform

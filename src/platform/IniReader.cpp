@@ -1,12 +1,11 @@
 #include "platform/IniReader.h"
 
+#include "platform/CaseFold.h"
 #include "platform/Utf.h"
 #include "platform/WinePrefix.h"
 
 #include <cstdint>
 #include <fstream>
-#include <locale.h>
-#include <wctype.h>
 
 namespace platform {
 namespace {
@@ -27,34 +26,6 @@ std::wstring_view Trim(std::wstring_view s)
         s.remove_suffix(1);
     }
     return s;
-}
-
-locale_t CaseLocale()
-{
-    static const locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
-    return locale;
-}
-
-wchar_t FoldCase(wchar_t c)
-{
-    if (c < 0x80) {
-        return (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - L'a' + L'A') : c;
-    }
-    const locale_t locale = CaseLocale();
-    return locale == nullptr ? c : static_cast<wchar_t>(towupper_l(static_cast<wint_t>(c), locale));
-}
-
-bool EqualsNoCase(std::wstring_view a, std::wstring_view b)
-{
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (FoldCase(a[i]) != FoldCase(b[i])) {
-            return false;
-        }
-    }
-    return true;
 }
 
 // Cuts `text` to at most `maxUnits` UTF-16 code units.
@@ -214,11 +185,11 @@ std::optional<std::wstring_view> IniReader::Find(std::wstring_view section,
             if (sectionSeen) {
                 return std::nullopt;  // only the first section of the name counts
             }
-            inSection = EqualsNoCase(line.name, section);
+            inSection = EqualsIgnoreCase(line.name, section);
             sectionSeen = inSection;
             continue;
         }
-        if (inSection && line.kind == IniLine::Kind::Entry && EqualsNoCase(line.name, key)) {
+        if (inSection && line.kind == IniLine::Kind::Entry && EqualsIgnoreCase(line.name, key)) {
             return line.value;
         }
     }

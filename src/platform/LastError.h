@@ -23,6 +23,9 @@
 //     kAlreadyExists       ERROR_ALREADY_EXISTS 183    -> EEXIST
 //     kBufferOverflow      ERROR_BUFFER_OVERFLOW 111   -> ENOBUFS
 //     kInvalidWindowHandle ERROR_INVALID_WINDOW_HANDLE 1400 -> EBADF
+//     kCannotFindWindowClass ERROR_CANNOT_FIND_WND_CLASS 1407 -> ENOENT
+//     kClassAlreadyExists  ERROR_CLASS_ALREADY_EXISTS 1410 -> EEXIST
+//     kClassHasWindows     ERROR_CLASS_HAS_WINDOWS 1412 -> EBUSY
 //   Several Windows codes share one errno value where Linux draws no line
 //   between them (file/path not found; file exists/already exists).
 // - Thread-local: any thread, each sees only its own value.
@@ -49,6 +52,9 @@ constexpr int kNegativeSeek = EINVAL;
 constexpr int kBadPathName = EINVAL;
 constexpr int kAlreadyExists = EEXIST;
 constexpr int kInvalidWindowHandle = EBADF;
+constexpr int kCannotFindWindowClass = ENOENT;
+constexpr int kClassAlreadyExists = EEXIST;
+constexpr int kClassHasWindows = EBUSY;
 }  // namespace error
 
 }  // namespace platform

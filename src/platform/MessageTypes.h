@@ -12,15 +12,10 @@
 //   timer id, tick count at the firing); its return is void.
 // - The WM_ values are the Windows message numbers; registered messages
 //   live in 0xC000-0xFFFF (RegisterWindowMessage).
-// - The error codes below are errno values that stand for Windows codes,
-//   as platform/LastError.h describes:
-//     kClassAlreadyExists    ERROR_CLASS_ALREADY_EXISTS 1410 -> EEXIST
-//     kCannotFindWindowClass ERROR_CANNOT_FIND_WND_CLASS 1407 -> ENOENT
-//     kClassHasWindows       ERROR_CLASS_HAS_WINDOWS 1412    -> EBUSY
-//   (plus kInvalidWindowHandle, kAccessDenied, kInvalidParameter and
-//   kCallNotImplemented from platform/LastError.h).
+// - Failures store codes of platform/LastError.h (kClassAlreadyExists,
+//   kCannotFindWindowClass, kClassHasWindows, kInvalidWindowHandle,
+//   kAccessDenied, kInvalidParameter, kCallNotImplemented).
 
-#include <cerrno>
 #include <cstdint>
 #include <functional>
 
@@ -51,11 +46,5 @@ constexpr UINT kLastRegisteredMessage = 0xFFFF;
 // Timer periods are clamped into this range, as Windows does.
 constexpr UINT USER_TIMER_MINIMUM = 0x0000000A;
 constexpr UINT USER_TIMER_MAXIMUM = 0x7FFFFFFF;
-
-namespace error {
-constexpr int kClassAlreadyExists = EEXIST;
-constexpr int kCannotFindWindowClass = ENOENT;
-constexpr int kClassHasWindows = EBUSY;
-}  // namespace error
 
 }  // namespace platform

@@ -1,13 +1,12 @@
 #include "platform/Registry.h"
 
+#include "platform/CaseFold.h"
 #include "platform/Utf.h"
 #include "platform/WinePrefix.h"
 
 #include <fstream>
-#include <locale.h>
 #include <utility>
 #include <vector>
-#include <wctype.h>
 
 namespace platform {
 namespace {
@@ -16,36 +15,6 @@ constexpr std::string_view kSignature = "WINE REGISTRY Version 2";
 constexpr std::string_view kArchWin64 = "#arch=win64";
 constexpr std::wstring_view kSoftware = L"Software";
 constexpr std::wstring_view kWow6432Node = L"Wow6432Node";
-
-// ---- Case-insensitive names --------------------------------------------
-
-locale_t CaseLocale()
-{
-    static const locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
-    return locale;
-}
-
-wchar_t FoldCase(wchar_t c)
-{
-    if (c < 0x80) {
-        return (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - L'a' + L'A') : c;
-    }
-    const locale_t locale = CaseLocale();
-    return locale == nullptr ? c : static_cast<wchar_t>(towupper_l(static_cast<wint_t>(c), locale));
-}
-
-bool EqualsNoCase(std::wstring_view a, std::wstring_view b)
-{
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (FoldCase(a[i]) != FoldCase(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
 
 std::wstring_view TrimBackslashes(std::wstring_view path)
 {
@@ -406,7 +375,7 @@ std::optional<RegistryValue> ParseValueLine(std::string_view line, std::wstring_
         }
         name = std::move(*decoded);
     }
-    if (!EqualsNoCase(name, wanted) || !ConsumePrefix(line, "=")) {
+    if (!EqualsIgnoreCase(name, wanted) || !ConsumePrefix(line, "=")) {
         return std::nullopt;
     }
     return ParseData(line, lines);
@@ -430,7 +399,7 @@ bool StartsWithSignature(LineCursor& lines)
 std::optional<std::wstring> Wow64Path(std::wstring_view path)
 {
     const std::wstring_view head = path.substr(0, kSoftware.size());
-    if (!EqualsNoCase(head, kSoftware)) {
+    if (!EqualsIgnoreCase(head, kSoftware)) {
         return std::nullopt;
     }
     std::wstring_view tail = path.substr(kSoftware.size());
@@ -439,7 +408,7 @@ std::optional<std::wstring> Wow64Path(std::wstring_view path)
     }
     const std::wstring_view afterSoftware = TrimBackslashes(tail);
     const std::wstring_view firstComponent = afterSoftware.substr(0, afterSoftware.find(L'\\'));
-    if (EqualsNoCase(firstComponent, kWow6432Node)) {
+    if (EqualsIgnoreCase(firstComponent, kWow6432Node)) {
         return std::nullopt;
     }
     std::wstring redirected(head);
@@ -546,7 +515,7 @@ std::optional<RegistryValue> Registry::QueryExactKey(std::wstring_view keyPath,
         }
         if (line.front() == '[') {
             const std::optional<std::wstring> key = ParseKeyLine(line);
-            inKey = key && EqualsNoCase(*key, keyPath);
+            inKey = key && EqualsIgnoreCase(*key, keyPath);
             continue;
         }
         if (!inKey || (line.front() != '"' && line.front() != '@')) {
