@@ -43,7 +43,8 @@ std::filesystem::path InstanceLock::LockFilePath(std::wstring_view name)
     const bool useRuntimeDir = runtimeDir != nullptr && runtimeDir[0] == '/';
     std::string file = SanitisedName(name);
     if (!useRuntimeDir) {
-        file += "-" + std::to_string(geteuid());
+        file += '-';
+        file += std::to_string(geteuid());
     }
     file += ".lock";
     if (file.size() > NAME_MAX) {

@@ -1,5 +1,6 @@
 #include "core/CFileEx.h"
 #include "platform/LastError.h"
+#include "support/FileContents.h"
 #include "support/OpenDescriptors.h"
 #include "support/ScopedWinePrefix.h"
 #include "support/TempDir.h"
@@ -10,28 +11,13 @@
 #include <sys/resource.h>
 
 #include <csignal>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 
 namespace fs = std::filesystem;
 namespace error = platform::error;
 
 namespace {
-
-std::string ReadAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteAll(const fs::path& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 // Runs `body` and returns the CFileExException it throws (nullopt if none).
 template <class F>
@@ -109,7 +95,7 @@ TEST_F(CFileExTest, FlagWordsDecideTruncationAndInheritance)
     for (const Case& c : cases) {
         const std::string name = "f" + std::to_string(index++) + ".bin";
         if (c.exists) {
-            WriteAll(data.Path() / name, "old");
+            WriteFileBytes(data.Path() / name, "old");
         }
         CFileEx file;
         ASSERT_TRUE(file.Open(L"D:\\" + fs::path(name).wstring(), c.flags)) << index;
@@ -118,7 +104,7 @@ TEST_F(CFileExTest, FlagWordsDecideTruncationAndInheritance)
         ASSERT_TRUE(flags.has_value());
         EXPECT_EQ((*flags & O_CLOEXEC) != 0, c.closeOnExec) << index;
         file.Close();
-        EXPECT_EQ(ReadAll(data.Path() / name), c.contentAfter) << index;
+        EXPECT_EQ(ReadFileBytes(data.Path() / name), c.contentAfter) << index;
     }
 }
 
@@ -150,7 +136,7 @@ TEST_F(CFileExTest, SetLengthReadAndPositions)
 
 TEST_F(CFileExTest, FailuresThrowTheSystemErrorAndTheFileName)
 {
-    WriteAll(data.Path() / "r.bin", "abc");
+    WriteFileBytes(data.Path() / "r.bin", "abc");
     CFileEx file;
     ASSERT_TRUE(file.Open(L"D:\\r.bin", CFileEx::kAccessRead | CFileEx::kShareRead | CFileEx::kNoInherit));
 
@@ -202,7 +188,7 @@ TEST_F(CFileExTest, AWriteCutShortThrowsMinusTwelveThenTheSystemError)
     EXPECT_EQ(failedWrite->Code(), EFBIG);
     EXPECT_EQ(failedWrite->Message(), L"D:\\big.bin");
     file.Close();
-    EXPECT_EQ(ReadAll(data.Path() / "big.bin"), "12345678ab");
+    EXPECT_EQ(ReadFileBytes(data.Path() / "big.bin"), "12345678ab");
 }
 
 TEST_F(CFileExTest, AbortCloseAndDestructionReleaseTheFile)

@@ -2,7 +2,6 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <fstream>
 #include <regex>
 #include <string>
 #include <thread>
@@ -16,17 +15,10 @@
 #include "logger/TraceLogger.h"
 #include "platform/ThreadIds.h"
 #include "platform/Utf.h"
+#include "support/FileContents.h"
 #include "support/TempDir.h"
 
 namespace {
-
-std::string ReadBytes(const std::filesystem::path& path)
-{
-    std::string bytes(std::filesystem::file_size(path), '\0');
-    std::ifstream in(path, std::ios::binary);
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return bytes;
-}
 
 // Points a file descriptor (1 or 2) at a temporary file while it lives.
 class FdCapture {
@@ -45,7 +37,7 @@ public:
     std::string Finish()
     {
         Restore();
-        return ReadBytes(file_);
+        return ReadFileBytes(file_);
     }
 
 private:
@@ -65,7 +57,7 @@ private:
 
 std::wstring ReadUtf16File(const std::filesystem::path& path)
 {
-    const std::string bytes = ReadBytes(path);
+    const std::string bytes = ReadFileBytes(path);
     EXPECT_EQ(bytes.size() % 2, 0u);
     std::u16string units;
     for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
@@ -112,7 +104,7 @@ TEST(Logger, FileBytesAreUtf16LittleEndianWithoutMark)
     logger.SetFormat(std::make_unique<LogFormat>(LogFormat{0, true}));
     logger.Log(2, L"诺%d", 1);
     logger.Close();
-    EXPECT_EQ(ReadBytes(dir.Path() / "a.log"), std::string("[\0E\0R\0R\0O\0]\0\xFA\x8B" "1\0\r\0\n\0", 20));
+    EXPECT_EQ(ReadFileBytes(dir.Path() / "a.log"), std::string("[\0E\0R\0R\0O\0]\0\xFA\x8B" "1\0\r\0\n\0", 20));
 }
 
 TEST(Logger, TagsFormatsAndVerbatimText)

@@ -1,5 +1,6 @@
 #include "platform/LastError.h"
 #include "platform/NativeFile.h"
+#include "support/FileContents.h"
 #include "support/OpenDescriptors.h"
 #include "support/ScopedWinePrefix.h"
 #include "support/TempDir.h"
@@ -9,9 +10,7 @@
 #include <fcntl.h>
 
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -22,19 +21,6 @@ using Origin = NativeFile::Origin;
 namespace error = platform::error;
 
 namespace {
-
-std::string ReadAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteAll(const fs::path& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 class NativeFileTest : public ::testing::Test {
 protected:
@@ -69,7 +55,7 @@ TEST_F(NativeFileTest, CreationDispositionsFollowWindows)
         const std::wstring name = L"D:\\case" + std::to_wstring(index) + L".bin";
         const fs::path native = data.Path() / ("case" + std::to_string(index++) + ".bin");
         if (c.exists) {
-            WriteAll(native, "old");
+            WriteFileBytes(native, "old");
         }
         NativeFile file;
         platform::SetLastError(0);
@@ -81,7 +67,7 @@ TEST_F(NativeFileTest, CreationDispositionsFollowWindows)
         file.Close();
         EXPECT_EQ(fs::exists(native), c.contentAfter.has_value()) << index;
         if (c.contentAfter) {
-            EXPECT_EQ(ReadAll(native), *c.contentAfter) << index;
+            EXPECT_EQ(ReadFileBytes(native), *c.contentAfter) << index;
         }
     }
 }
@@ -102,7 +88,7 @@ TEST_F(NativeFileTest, OperationsOutsideTheGrantedAccessAreDenied)
         {Access::None, false, false},
     };
     for (const Case& c : cases) {
-        WriteAll(data.Path() / "f.bin", "abc");
+        WriteFileBytes(data.Path() / "f.bin", "abc");
         NativeFile file;
         ASSERT_TRUE(file.Open(L"D:\\f.bin", c.access, Disposition::OpenExisting, false));
         platform::SetLastError(0);
@@ -119,7 +105,7 @@ TEST_F(NativeFileTest, OperationsOutsideTheGrantedAccessAreDenied)
 
 TEST_F(NativeFileTest, ReadOnlyFilesAndFoldersRefuseWritingOpens)
 {
-    WriteAll(data.Path() / "ro.bin", "keep");
+    WriteFileBytes(data.Path() / "ro.bin", "keep");
     fs::permissions(data.Path() / "ro.bin", fs::perms::owner_write | fs::perms::group_write |
                                                 fs::perms::others_write,
                     fs::perm_options::remove);
@@ -143,7 +129,7 @@ TEST_F(NativeFileTest, ReadOnlyFilesAndFoldersRefuseWritingOpens)
         EXPECT_EQ(file.Open(c.path, c.access, c.disposition, false), c.opens) << c.path;
         EXPECT_EQ(platform::GetLastError(), c.opens ? 0 : error::kAccessDenied) << c.path;
     }
-    EXPECT_EQ(ReadAll(data.Path() / "ro.bin"), "keep");
+    EXPECT_EQ(ReadFileBytes(data.Path() / "ro.bin"), "keep");
 }
 
 TEST_F(NativeFileTest, DescriptorIsInheritedOnlyWhenAsked)
@@ -193,7 +179,7 @@ TEST_F(NativeFileTest, PositionsLengthAndContent)
     ASSERT_TRUE(file.SetEndOfFile());
     EXPECT_TRUE(file.Flush());
     EXPECT_TRUE(file.Close());
-    EXPECT_EQ(ReadAll(data.Path() / "f.bin"), "0123");
+    EXPECT_EQ(ReadFileBytes(data.Path() / "f.bin"), "0123");
 }
 
 TEST_F(NativeFileTest, ClosedHandleAndUnknownPathsFail)

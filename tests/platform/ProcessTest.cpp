@@ -3,6 +3,7 @@
 #include "platform/LastError.h"
 #include "platform/ThreadIds.h"
 #include "platform/WinePrefix.h"
+#include "support/FileContents.h"
 #include "support/ScopedWinePrefix.h"
 #include "support/TempDir.h"
 
@@ -15,8 +16,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -27,16 +26,8 @@ using platform::Process;
 
 void WriteFile(const fs::path& path, const std::string& content, bool executable)
 {
-    std::ofstream(path, std::ios::binary) << content;
+    WriteFileBytes(path, content);
     fs::permissions(path, executable ? fs::perms(0755) : fs::perms(0644));
-}
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 // A stand-in program that writes its arguments, one marker variable, its
@@ -160,7 +151,7 @@ TEST_F(ProcessTest, ChildGetsArgumentsEnvironmentAndNoExtraDescriptors)
     int code = -1;
     ASSERT_TRUE(process.ExitCode(code));
     EXPECT_EQ(code, 3);
-    EXPECT_EQ(ReadFile(record), "[two words]\n[a\"b]\n[]\n[/unpack=D:\\x\\]\n"
+    EXPECT_EQ(ReadFileBytes(record), "[two words]\n[a\"b]\n[]\n[/unpack=D:\\x\\]\n"
                                 "mark=诺瓦 mark\nwineprefix=" + std::string(std::getenv("WINEPREFIX")) +
                                     "\ncwd=" + fs::canonical(fs::current_path()).string() + "\nfd77=closed\n");
     EXPECT_NE(fs::status(script).permissions() & fs::perms::owner_exec, fs::perms::none);
@@ -177,9 +168,9 @@ TEST_F(ProcessTest, WindowsProgramsGetTheirPrefix)
     const LaunchPlan plan{script.string(), {"wine", "/x/setup.exe", "/S"}, prefix_.Dir().string()};
     ASSERT_EQ(Process::Start(plan, process), 0);
     EXPECT_EQ(process.Wait(platform::kInfiniteWait), Process::WaitResult::kExited);
-    EXPECT_NE(ReadFile(record).find("[/x/setup.exe]\n[/S]\nmark=\nwineprefix=" + prefix_.Dir().string() + "\n"),
+    EXPECT_NE(ReadFileBytes(record).find("[/x/setup.exe]\n[/S]\nmark=\nwineprefix=" + prefix_.Dir().string() + "\n"),
               std::string::npos)
-        << ReadFile(record);
+        << ReadFileBytes(record);
 }
 
 TEST_F(ProcessTest, WaitTimesOutUntilTheProcessIsKilled)

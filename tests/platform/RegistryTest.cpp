@@ -1,12 +1,11 @@
 #include "platform/Registry.h"
 
+#include "support/FileContents.h"
 #include "support/ScopedWinePrefix.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 namespace {
@@ -20,8 +19,7 @@ const std::filesystem::path kWineData = std::filesystem::path(NV_TEST_DATA_DIR) 
 
 std::string ReadFixture(const char* name)
 {
-    std::ifstream in(kWineData / name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return ReadFileBytes(kWineData / name);
 }
 
 // The user.reg and system.reg that Wine wrote (tests/data/wine/README.txt),

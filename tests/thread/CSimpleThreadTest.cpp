@@ -3,17 +3,15 @@
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "logger/FileLogger.h"
-#include "logger/TraceLogger.h"
 #include "platform/ThreadIds.h"
 #include "platform/Utf.h"
+#include "support/CapturedLog.h"
 #include "support/TempDir.h"
 #include "thread/CSingleton.h"
 
@@ -177,11 +175,7 @@ TEST(CSimpleThread, StopThreadFromInsideRunDoesNotWait)
 
 TEST(CSimpleThread, ARunThatOutlastsTheTimeOutIsLoggedAndLeftToFinish)
 {
-    TempDir dir;
-    const auto logPath = dir.Path() / "thread.log";
-    FileLogger& fileLogger = CSingleton<FileLogger>::Instance();
-    ASSERT_TRUE(fileLogger.Open(logPath));
-    CSingleton<TraceLogger>::Instance().SetEnabled(false);
+    CapturedLog log;
 
     std::shared_ptr<Shared> state;
     uint32_t id = 0;
@@ -201,19 +195,7 @@ TEST(CSimpleThread, ARunThatOutlastsTheTimeOutIsLoggedAndLeftToFinish)
     }  // the destructor stops the second thread
     state->returned.Wait();
 
-    fileLogger.Close();
-    CSingleton<TraceLogger>::Instance().SetEnabled(true);
-
-    std::string bytes(static_cast<size_t>(std::filesystem::file_size(logPath)), '\0');
-    std::ifstream in(logPath, std::ios::binary);
-    ASSERT_TRUE(in.read(bytes.data(), static_cast<std::streamsize>(bytes.size())));
-    ASSERT_EQ(bytes.size() % 2, 0u);
-    std::u16string units;
-    for (size_t i = 0; i < bytes.size(); i += 2) {
-        units.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                              (static_cast<unsigned char>(bytes[i + 1]) << 8)));
-    }
-    const std::wstring text = platform::Utf16ToWide(units);
+    const std::wstring text = log.Text();
     const std::wstring expected = L"CSimpleThread::DestroyThread线程结束超时 tid:" + std::to_wstring(id) + L" \r\n";
     EXPECT_NE(text.find(expected), std::wstring::npos) << platform::WideToUtf8(text);
     EXPECT_NE(text.find(L"[ERRO]"), std::wstring::npos);

@@ -1,5 +1,6 @@
-#include "logger/FileLogger.h"
 #include "platform/FolderPicker.h"
+#include "support/CapturedLog.h"
+#include "support/FileContents.h"
 #include "support/ScopedWinePrefix.h"
 #include "support/TempDir.h"
 #include "thread/CSingleton.h"
@@ -13,9 +14,7 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,7 +25,7 @@ namespace {
 void WriteAll(const fs::path& path, const std::string& text)
 {
     fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
+    WriteFileBytes(path, text);
 }
 
 void MakeReadOnly(const fs::path& path)
@@ -34,33 +33,6 @@ void MakeReadOnly(const fs::path& path)
     fs::permissions(path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
 }
-
-// What the process-wide file logger writes while the object lives,
-// decoded from its UTF-16LE lines.
-class CapturedLog {
-public:
-    CapturedLog() { CSingleton<FileLogger>::Instance().Open(dir_.Path() / "log.txt"); }
-    ~CapturedLog() { CSingleton<FileLogger>::Instance().Close(); }
-    CapturedLog(const CapturedLog&) = delete;
-    CapturedLog& operator=(const CapturedLog&) = delete;
-
-    std::wstring Text() const
-    {
-        std::ifstream in(dir_.Path() / "log.txt", std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        const std::string raw = bytes.str();
-        std::wstring text;
-        for (size_t i = 0; i + 1 < raw.size(); i += 2) {
-            text += static_cast<wchar_t>(static_cast<unsigned char>(raw[i]) |
-                                         (static_cast<unsigned char>(raw[i + 1]) << 8));
-        }
-        return text;
-    }
-
-private:
-    TempDir dir_;
-};
 
 class FileUtilsTest : public ::testing::Test {
 protected:

@@ -1,54 +1,16 @@
 #include "util/ProtoValueJsonConvertor.h"
 
-#include "logger/FileLogger.h"
-#include "logger/TraceLogger.h"
-#include "platform/Utf.h"
-#include "support/TempDir.h"
-#include "thread/CSingleton.h"
+#include "support/CapturedLog.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 namespace {
 
 using Type = ProtoValue::Type;
-
-// Sends the process's file log to a temporary file for one test (and keeps
-// the trace log quiet meanwhile) and reads back what was written.
-class CapturedLog {
-public:
-    CapturedLog() : path_(dir_.Path() / "log.txt")
-    {
-        EXPECT_TRUE(CSingleton<FileLogger>::Instance().Open(path_));
-        CSingleton<TraceLogger>::Instance().SetEnabled(false);
-    }
-    ~CapturedLog()
-    {
-        CSingleton<TraceLogger>::Instance().SetEnabled(true);
-        CSingleton<FileLogger>::Instance().Close();
-    }
-
-    std::wstring Text() const
-    {
-        std::ifstream in(path_, std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::u16string units;
-        for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-            units.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                                  (static_cast<unsigned char>(bytes[i + 1]) << 8)));
-        }
-        return platform::Utf16ToWide(units);
-    }
-
-private:
-    TempDir dir_;
-    std::filesystem::path path_;
-};
 
 TEST(ProtoValueJsonConvertorTest, ParsesEveryJsonKind)
 {

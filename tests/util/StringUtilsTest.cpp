@@ -3,7 +3,6 @@
 #include <clocale>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -15,6 +14,7 @@
 #include <unistd.h>
 #include <sys/wait.h>
 
+#include "support/FileContents.h"
 #include "support/TempDir.h"
 
 extern char** environ;
@@ -134,8 +134,8 @@ TEST(StringUtilsFormat, LongResultIsReturnedWhole)
 bool BuildCommaLocale(const std::filesystem::path& dir)
 {
     const std::filesystem::path source = dir / "comma.def";
-    std::ofstream(source) << "LC_NUMERIC\ndecimal_point \"<U002C>\"\nthousands_sep \"<U002E>\"\n"
-                             "grouping 3\nEND LC_NUMERIC\n";
+    WriteFileBytes(source, "LC_NUMERIC\ndecimal_point \"<U002C>\"\nthousands_sep \"<U002E>\"\n"
+                           "grouping 3\nEND LC_NUMERIC\n");
     const std::string input = source.string();
     const std::string output = (dir / "xx_XX").string();
     // -c writes the locale although the other categories are missing.
