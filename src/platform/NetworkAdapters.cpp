@@ -1,5 +1,6 @@
 #include "platform/NetworkAdapters.h"
 
+#include "platform/HexDigit.h"
 #include "platform/LastError.h"
 
 #include <algorithm>
@@ -51,20 +52,6 @@ std::optional<int> ParseSmallNumber(std::string_view text)
     return value;
 }
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 NetworkAdapter ReadAdapter(const std::filesystem::path& dir)
 {
     NetworkAdapter adapter;
@@ -113,8 +100,8 @@ bool ParseHardwareAddress(std::string_view text, std::vector<uint8_t>& out)
         if (i + 2 > text.size() || bytes.size() == kMaxAddressBytes) {
             return false;
         }
-        const int high = HexValue(text[i]);
-        const int low = HexValue(text[i + 1]);
+        const int high = HexDigitValue(text[i]);
+        const int low = HexDigitValue(text[i + 1]);
         if (high < 0 || low < 0) {
             return false;
         }

@@ -1,6 +1,7 @@
 #include "platform/Registry.h"
 
 #include "platform/CaseFold.h"
+#include "platform/HexDigit.h"
 #include "platform/Utf.h"
 #include "platform/WinePrefix.h"
 
@@ -81,20 +82,6 @@ private:
 
 // ---- Escaped strings ---------------------------------------------------
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 bool IsOctal(char c)
 {
     return c >= '0' && c <= '7';
@@ -106,8 +93,8 @@ int ReadHex(std::string_view& s, int maxDigits, uint32_t& value)
 {
     value = 0;
     int count = 0;
-    while (count < maxDigits && !s.empty() && HexDigit(s.front()) >= 0) {
-        value = value * 16 + static_cast<uint32_t>(HexDigit(s.front()));
+    while (count < maxDigits && !s.empty() && HexDigitValue(s.front()) >= 0) {
+        value = value * 16 + static_cast<uint32_t>(HexDigitValue(s.front()));
         s.remove_prefix(1);
         ++count;
     }

@@ -33,11 +33,11 @@ const std::vector<OptionSpec>& InstallerOptionTable()
 
 CmdLineParser::CmdLineParser(std::vector<OptionSpec> table)
 {
-    for (const OptionSpec& spec : table) {
-        if (spec.shortName == 0 || !spec.longName) {
+    for (const OptionSpec& row : table) {
+        if (row.shortName == 0 || !row.longName) {
             break;
         }
-        table_.push_back(spec);
+        table_.push_back(row);
     }
 }
 

@@ -37,33 +37,33 @@ locale_t CLocale()
 // Formats one floating value with a C-locale snprintf of the directive.
 std::string FormatDouble(const Directive& d, double value)
 {
-    std::string spec = "%";
+    std::string directive = "%";
     if (d.left) {
-        spec += '-';
+        directive += '-';
     }
     if (d.plus) {
-        spec += '+';
+        directive += '+';
     }
     if (d.space) {
-        spec += ' ';
+        directive += ' ';
     }
     if (d.alternate) {
-        spec += '#';
+        directive += '#';
     }
     if (d.zero) {
-        spec += '0';
+        directive += '0';
     }
-    spec += "*.*";
-    spec += d.conversion;
+    directive += "*.*";
+    directive += d.conversion;
     const int precision = d.precision < 0 ? 6 : d.precision;
 
     const locale_t cLocale = CLocale();
     const locale_t previous = cLocale ? uselocale(cLocale) : static_cast<locale_t>(nullptr);
-    const int needed = std::snprintf(nullptr, 0, spec.c_str(), d.width, precision, value);
+    const int needed = std::snprintf(nullptr, 0, directive.c_str(), d.width, precision, value);
     std::string out;
     if (needed > 0) {
         out.resize(static_cast<size_t>(needed) + 1);
-        std::snprintf(out.data(), out.size(), spec.c_str(), d.width, precision, value);
+        std::snprintf(out.data(), out.size(), directive.c_str(), d.width, precision, value);
         out.resize(static_cast<size_t>(needed));
     }
     if (cLocale) {
