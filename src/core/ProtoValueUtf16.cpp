@@ -1,7 +1,5 @@
 #include "core/ProtoValueUtf16.h"
 
-#include "platform/Utf.h"
-
 namespace ProtoValueUtf16 {
 namespace {
 
@@ -16,7 +14,7 @@ public:
             if (position_ == text_.size()) {
                 return false;
             }
-            count_ = platform::EncodeUtf16(text_[position_++], units_);
+            count_ = Encode(text_[position_++], units_);
             index_ = 0;
         }
         unit = units_[index_++];
@@ -30,6 +28,16 @@ private:
     int count_ = 0;
     int index_ = 0;
 };
+
+bool IsHighSurrogate(char16_t unit)
+{
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
+bool IsLowSurrogate(char16_t unit)
+{
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
 
 char16_t UnitAt(const unsigned char* bytes, std::size_t index)
 {
@@ -52,7 +60,7 @@ void EncodeLittleEndian(std::wstring_view text, unsigned char* out)
 {
     char16_t units[2];
     for (const wchar_t c : text) {
-        const int n = platform::EncodeUtf16(c, units);
+        const int n = Encode(c, units);
         for (int i = 0; i < n; ++i) {
             *out++ = static_cast<unsigned char>(units[i] & 0xFF);
             *out++ = static_cast<unsigned char>(units[i] >> 8);
@@ -62,16 +70,21 @@ void EncodeLittleEndian(std::wstring_view text, unsigned char* out)
 
 std::wstring DecodeLittleEndian(const unsigned char* bytes, std::size_t unitCount, bool stopAtZero)
 {
-    std::u16string units;
-    units.reserve(unitCount);
+    std::wstring text;
+    text.reserve(unitCount);
     for (std::size_t i = 0; i < unitCount; ++i) {
         const char16_t unit = UnitAt(bytes, i);
         if (stopAtZero && unit == 0) {
             break;
         }
-        units.push_back(unit);
+        if (IsHighSurrogate(unit) && i + 1 < unitCount && IsLowSurrogate(UnitAt(bytes, i + 1))) {
+            const char16_t low = UnitAt(bytes, ++i);
+            text.push_back(static_cast<wchar_t>(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00)));
+            continue;
+        }
+        text.push_back(static_cast<wchar_t>(unit));
     }
-    return platform::Utf16ToWide(units);
+    return text;
 }
 
 bool Less(std::wstring_view a, std::wstring_view b)

@@ -23,6 +23,24 @@
 
 namespace ProtoValueUtf16 {
 
+// Writes the code units of one character into units; returns 1 or 2.
+inline int Encode(wchar_t character, char16_t (&units)[2])
+{
+    const auto cp = static_cast<std::uint32_t>(character);
+    if (cp <= 0xFFFF) {
+        units[0] = static_cast<char16_t>(cp);
+        return 1;
+    }
+    if (cp > 0x10FFFF) {
+        units[0] = u'\xFFFD';
+        return 1;
+    }
+    const std::uint32_t v = cp - 0x10000;
+    units[0] = static_cast<char16_t>(0xD800 + (v >> 10));
+    units[1] = static_cast<char16_t>(0xDC00 + (v & 0x3FF));
+    return 2;
+}
+
 // The number of code units of text.
 std::size_t CodeUnitCount(std::wstring_view text);
 

@@ -127,29 +127,22 @@ std::wstring Utf8ToWide(std::string_view text)
     return out;
 }
 
-int EncodeUtf16(wchar_t character, char16_t (&units)[2])
-{
-    auto c = static_cast<char32_t>(character);
-    if (c > kMaxCodePoint) {
-        c = kReplacement;
-    }
-    if (c < 0x10000) {
-        units[0] = static_cast<char16_t>(c);
-        return 1;
-    }
-    c -= 0x10000;
-    units[0] = static_cast<char16_t>(0xD800 + (c >> 10));
-    units[1] = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-    return 2;
-}
-
 std::u16string WideToUtf16(std::wstring_view text)
 {
     std::u16string out;
     out.reserve(text.size());
-    char16_t units[2];
-    for (const wchar_t c : text) {
-        out.append(units, static_cast<std::size_t>(EncodeUtf16(c, units)));
+    for (const wchar_t wc : text) {
+        auto c = static_cast<char32_t>(wc);
+        if (c > kMaxCodePoint) {
+            c = kReplacement;
+        }
+        if (c < 0x10000) {
+            out.push_back(static_cast<char16_t>(c));
+            continue;
+        }
+        c -= 0x10000;
+        out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
+        out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
     }
     return out;
 }

@@ -21,9 +21,6 @@
 //     round trip through Utf16ToWide and back.
 //   * Utf16ToWide: a surrogate pair becomes its code point; a lone surrogate
 //     is kept as its own value (see above).
-// - EncodeUtf16 writes the one or two code units of one character by the
-//   WideToUtf16 rule above and returns how many (1 or 2); for callers that
-//   write UTF-16 straight into a buffer of their own.
 // - Pure functions; any thread.
 
 #include <string>
@@ -34,7 +31,6 @@ namespace platform {
 std::string WideToUtf8(std::wstring_view text);
 std::wstring Utf8ToWide(std::string_view text);
 std::u16string WideToUtf16(std::wstring_view text);
-int EncodeUtf16(wchar_t character, char16_t (&units)[2]);
 std::wstring Utf16ToWide(std::u16string_view text);
 
 }  // namespace platform
