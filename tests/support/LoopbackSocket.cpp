@@ -28,7 +28,7 @@ std::pair<std::string, uint16_t> End(int socket, EndQuery query)
 
 }  // namespace
 
-int BindLoopback(const std::string& address, uint16_t port)
+sockaddr_in LoopbackAddress(const std::string& address, uint16_t port)
 {
     sockaddr_in where{};
     where.sin_family = AF_INET;
@@ -37,6 +37,12 @@ int BindLoopback(const std::string& address, uint16_t port)
         (ntohl(where.sin_addr.s_addr) >> 24) != 127) {
         throw std::runtime_error("not a loopback address: " + address);
     }
+    return where;
+}
+
+int BindLoopback(const std::string& address, uint16_t port)
+{
+    const sockaddr_in where = LoopbackAddress(address, port);
     const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (socket < 0) {
         throw std::runtime_error("socket failed");

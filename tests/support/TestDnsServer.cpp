@@ -1,5 +1,7 @@
 #include "support/TestDnsServer.h"
 
+#include "support/LoopbackSocket.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -11,18 +13,6 @@
 #include <stdexcept>
 
 namespace {
-
-sockaddr_in LoopbackAddress(const std::string& address, uint16_t port)
-{
-    sockaddr_in socketAddress{};
-    socketAddress.sin_family = AF_INET;
-    socketAddress.sin_port = htons(port);
-    if (::inet_pton(AF_INET, address.c_str(), &socketAddress.sin_addr) != 1 ||
-        (ntohl(socketAddress.sin_addr.s_addr) >> 24) != 127) {
-        throw std::runtime_error("not a loopback address: " + address);
-    }
-    return socketAddress;
-}
 
 int BoundSocket(const sockaddr_in& socketAddress)
 {
