@@ -187,18 +187,18 @@ std::map<std::string, std::string> ParseMultipartForm(std::string_view contentTy
 ByteRangeSelection SelectRange(std::string_view rangeHeader, uint64_t total)
 {
     ByteRangeSelection whole;
-    std::string_view spec = Trim(rangeHeader);
+    std::string_view rangeSet = Trim(rangeHeader);
     std::string_view unit;
-    if (!Cut(spec, "=", unit) || Lower(Trim(unit)) != "bytes" ||
-        spec.find(',') != std::string_view::npos) {
+    if (!Cut(rangeSet, "=", unit) || Lower(Trim(unit)) != "bytes" ||
+        rangeSet.find(',') != std::string_view::npos) {
         return whole;
     }
     std::string_view firstText;
-    if (!Cut(spec, "-", firstText)) {
+    if (!Cut(rangeSet, "-", firstText)) {
         return whole;
     }
     const std::optional<uint64_t> first = Decimal(Trim(firstText));
-    const std::optional<uint64_t> last = Decimal(Trim(spec));
+    const std::optional<uint64_t> last = Decimal(Trim(rangeSet));
     ByteRangeSelection selection;
     selection.kind = ByteRangeSelection::Kind::Part;
     if (!first) {
@@ -213,7 +213,7 @@ ByteRangeSelection SelectRange(std::string_view rangeHeader, uint64_t total)
         selection.last = total - 1;
         return selection;
     }
-    if (!Trim(spec).empty() && (!last || *last < *first)) {
+    if (!Trim(rangeSet).empty() && (!last || *last < *first)) {
         return whole;
     }
     if (*first >= total) {
