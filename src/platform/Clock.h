@@ -23,8 +23,10 @@
 
 namespace platform {
 
-// The FILETIME value of 1970-01-01 00:00:00 UTC.
+// The FILETIME value of 1970-01-01 00:00:00 UTC, and FILETIME units
+// (100 ns) per second.
 constexpr uint64_t kFileTimeOfUnixEpoch = 116444736000000000ULL;
+constexpr uint64_t kFileTimeUnitsPerSecond = 10000000ULL;
 constexpr int64_t kPerformanceFrequency = 10000000;
 
 uint64_t GetSystemTimeAsFileTime();

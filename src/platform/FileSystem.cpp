@@ -1,5 +1,6 @@
 #include "platform/FileSystem.h"
 
+#include "platform/Clock.h"
 #include "platform/LastError.h"
 #include "platform/Utf.h"
 #include "platform/WinePrefix.h"
@@ -19,7 +20,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Seconds between 1601-01-01 and 1970-01-01.
-constexpr int64_t kFileTimeEpochOffset = 11644473600;
+constexpr int64_t kFileTimeEpochOffset = static_cast<int64_t>(kFileTimeOfUnixEpoch / kFileTimeUnitsPerSecond);
 
 bool Fail(int code)
 {
@@ -33,7 +34,7 @@ uint64_t ToFileTime(const timespec& time)
     if (seconds < 0) {
         return 0;
     }
-    return static_cast<uint64_t>(seconds) * 10000000u + static_cast<uint64_t>(time.tv_nsec / 100);
+    return static_cast<uint64_t>(seconds) * kFileTimeUnitsPerSecond + static_cast<uint64_t>(time.tv_nsec / 100);
 }
 
 bool IsReadOnly(const struct stat& info)

@@ -1,5 +1,6 @@
 #include "util/SystemPaths.h"
 
+#include "platform/Clock.h"
 #include "platform/Drives.h"
 #include "platform/ModulePath.h"
 #include "platform/SpecialFolders.h"
@@ -39,7 +40,7 @@ uint64_t GetFreeDiskSpace(const std::wstring& path)
 
 int64_t FileTimeToUnixTime(uint64_t fileTime)
 {
-    return static_cast<int64_t>((fileTime - 116444736000000000ull) / 10000000ull);
+    return static_cast<int64_t>((fileTime - platform::kFileTimeOfUnixEpoch) / platform::kFileTimeUnitsPerSecond);
 }
 
 }  // namespace CommonUtils
